@@ -1,0 +1,173 @@
+// Tests of the command-address parser (the pages' examples, fixed skip lengths, missing and
+// empty fields, numbers) and of the origins from which pages may issue commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/AppConsts.h"
+#include "app/Messages.h"
+#include "app/Text.h"
+#include "panel/CommandUrl.h"
+
+using namespace zq;
+
+namespace {
+
+CommandUrl Parse(const std::wstring& url, const CommandUrlWords& words = CommandUrlWords()) {
+  return ParseCommandUrl(url, words);
+}
+
+void ExpectCommand(const std::wstring& url, std::int32_t message, const std::wstring& first,
+                   const std::wstring& second) {
+  CommandUrl c = Parse(url);
+  EXPECT_TRUE(c.isCommand) << ToUtf8(url);
+  EXPECT_EQ(c.numberError, 0) << ToUtf8(url);
+  EXPECT_EQ(c.message, message) << ToUtf8(url);
+  EXPECT_EQ(c.wParam, first) << ToUtf8(url);
+  EXPECT_EQ(c.lParam, second) << ToUtf8(url);
+}
+
+TEST(CommandUrl, ThePagesExamples) {
+  ExpectCommand(L"zqwndcmd::CMD:1228~wParam:x~lParam:y~", 1228, L"x", L"y");
+  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:Drag~lParam:0~", 1227, L"Drag", L"0");
+  // No final separator: the last value is lost.
+  ExpectCommand(L"zqwndcmd::CMD:1228~wParam:x~lParam:y", 1228, L"x", L"");
+  // No wParam field: the lParam field is still found in the whole remainder.
+  ExpectCommand(L"zqwndcmd::CMD:1230~lParam:y~", 1230, L"", L"y");
+  // Texts arrive exactly as written: nothing is decoded, anything but "~" may appear.
+  ExpectCommand(L"zqwndcmd::CMD:1232~wParam:Key~lParam:a%20b&c=d:e/f?~", 1232, L"Key",
+                L"a%20b&c=d:e/f?");
+  ExpectCommand(L"zqwndcmd::CMD:1226~wParam:Friends;http://h/p?x=1~lParam:0~", 1226,
+                L"Friends;http://h/p?x=1", L"0");
+  // Numbers as the variant conversion reads them.
+  ExpectCommand(L"zqwndcmd::CMD: +1231 ~wParam:a~lParam:b~", 1231, L"a", L"b");
+  ExpectCommand(L"zqwndcmd::CMD:-5~wParam:a~lParam:b~", -5, L"a", L"b");
+}
+
+TEST(CommandUrl, EmptyValuesArriveEmpty) {
+  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:~lParam:y~", 1227, L"", L"y");
+  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:x~lParam:~", 1227, L"x", L"");
+  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:~lParam:~", 1227, L"", L"");
+}
+
+TEST(CommandUrl, FieldsAreSoughtInOrderAfterThePreviousSeparator) {
+  // lParam before wParam: the wParam search skips it, and nothing is left for lParam.
+  ExpectCommand(L"zqwndcmd::CMD:1227~lParam:a~wParam:b~", 1227, L"b", L"");
+  // Text between fields is skipped; a key inside a value is just text.
+  ExpectCommand(L"zqwndcmd::CMD:1227~junk~wParam:lParam:z~lParam:q~", 1227, L"lParam:z", L"q");
+  // A value without its closing separator is empty.
+  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:x", 1227, L"", L"");
+}
+
+TEST(CommandUrl, BadNumbersAreErrorsButStillCommands) {
+  for (const wchar_t* url :
+       {L"zqwndcmd::CMD:abc~wParam:x~lParam:y~", L"zqwndcmd::CMD:1228", L"zqwndcmd::",
+        L"zqwndcmd::CMD:~wParam:x~", L"zqwndcmd::wParam:x~lParam:y~",
+        L"zqwndcmd::CMD:4294967296~", L"zqwndcmd::CMD:12.5~"}) {
+    CommandUrl c = Parse(url);
+    EXPECT_TRUE(c.isCommand) << ToUtf8(url);
+    EXPECT_NE(c.numberError, 0) << ToUtf8(url);
+  }
+  EXPECT_EQ(Parse(L"zqwndcmd::CMD:abc~").numberError, hr::TypeMismatch);
+  EXPECT_EQ(Parse(L"zqwndcmd::CMD:2147483648~").numberError, hr::Overflow);
+}
+
+TEST(CommandUrl, OnlyThePrefixAtTheStartMakesACommand) {
+  for (const wchar_t* url :
+       {L"http://h/?next=zqwndcmd::CMD:1228~wParam:x~lParam:y~", L" zqwndcmd::CMD:1228~",
+        L"ZQWNDCMD::CMD:1228~", L"zqwndcmd:", L"", L"about:blank"}) {
+    CommandUrl c = Parse(url);
+    EXPECT_FALSE(c.isCommand) << ToUtf8(url);
+    EXPECT_EQ(c.wParam, L"");
+  }
+  CommandUrlWords none;
+  none.prefix.clear();  // a configuration without a prefix marks nothing
+  EXPECT_FALSE(Parse(L"CMD:1228~", none).isCommand);
+}
+
+TEST(CommandUrl, SkipLengthsStayFixedWhateverIsConfigured) {
+  // A 4-character prefix: the parser still skips 10, into the number.
+  CommandUrlWords shortPrefix;
+  shortPrefix.prefix = L"zq::";
+  CommandUrl c = Parse(L"zq::CMD:1228~wParam:x~lParam:y~", shortPrefix);
+  EXPECT_TRUE(c.isCommand);
+  EXPECT_NE(c.numberError, 0);
+  EXPECT_EQ(c.wParam, L"x");
+  // Two-character keys: the values still start 4 and 7 characters after them.
+  CommandUrlWords shortKeys;
+  shortKeys.cmdKey = L"C:";
+  shortKeys.wParamKey = L"W:";
+  shortKeys.lParamKey = L"L:";
+  c = Parse(L"zqwndcmd::C:1228~W:abcdefgh~L:12345678~", shortKeys);
+  EXPECT_EQ(c.message, 28);
+  EXPECT_EQ(c.wParam, L"fgh");
+  EXPECT_EQ(c.lParam, L"678");
+  // A separator inside a key makes every value empty rather than reading past it.
+  CommandUrlWords colon;
+  colon.separator = L":";
+  c = Parse(L"zqwndcmd::CMD:1228:wParam:x:lParam:y:", colon);
+  EXPECT_NE(c.numberError, 0);
+  EXPECT_EQ(c.wParam, L"");
+  EXPECT_EQ(c.lParam, L"");
+}
+
+TEST(CommandUrl, PanelCommandNumbers) {
+  for (unsigned m = UM_PANEL_SET_SIZE; m <= UM_PANEL_STORE_SETTING; ++m)
+    EXPECT_TRUE(IsPanelCommandNumber(static_cast<std::int32_t>(m))) << m;
+  EXPECT_TRUE(IsPanelCommandNumber(1235));
+  EXPECT_TRUE(IsPanelCommandNumber(1237));
+  // System messages and the controller's messages, which carry records and objects.
+  for (std::int32_t m : {0, 2, 12, 16, 78, 273, 1223, 1233, 1234, 1236, 1238, -1})
+    EXPECT_FALSE(IsPanelCommandNumber(m)) << m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Origins
+
+TEST(CommandOrigin, OriginsAreSchemeHostAndPort) {
+  auto origin = [](const wchar_t* url) {
+    std::optional<UrlOrigin> o = OriginOf(url);
+    return o ? ToUtf8(o->scheme + L" " + o->host + L" " + o->port) : std::string("none");
+  };
+  EXPECT_EQ(origin(L"http://127.0.0.1:8701/Panel/x.aspx?a=b"), "http 127.0.0.1 8701");
+  EXPECT_EQ(origin(L"HTTP://WWW.Example.COM"), "http www.example.com 80");
+  EXPECT_EQ(origin(L"https://example.com:0443/"), "https example.com 443");
+  EXPECT_EQ(origin(L"http://user:pw@example.com:81/"), "http example.com 81");
+  EXPECT_EQ(origin(L"http://127.0.0.1:8701@evil.example/"), "http evil.example 80");
+  EXPECT_EQ(origin(L"http://evil.example\\@127.0.0.1:8701/"), "http evil.example 80");
+  EXPECT_EQ(origin(L"http://[::1]:8080/"), "http [::1] 8080");
+  EXPECT_EQ(origin(L"http://127.0.0.1:8701.evil.example/"), "none");
+  for (const wchar_t* none : {L"about:blank", L"stoppostbacks", L"http:///x", L"", L"://h/"})
+    EXPECT_EQ(origin(none), "none") << ToUtf8(none);
+}
+
+TEST(CommandOrigin, OnlyServicePagesAndBuiltInPagesMayCommand) {
+  CAppConsts defaults([](const std::wstring&, const std::wstring& def) { return def; });
+  std::vector<std::wstring> service = ServiceAddresses(defaults);
+  for (const wchar_t* ok :
+       {L"http://" ZQ_APP_HOST L"/Panel/DefaultMinimize.aspx?TavrelZephquillID=&x=1",
+        L"HTTP://" ZQ_APP_HOST L"/other/page.html", L"http://" ZQ_WEB_HOST L"/AboutUs.aspx",
+        L"about:blank", L"ABOUT:BLANK"})
+    EXPECT_TRUE(MayIssueCommands(ok, service)) << ToUtf8(ok);
+  for (const wchar_t* refused :
+       {L"http://evil.example/Panel/DefaultMinimize.aspx", L"https://" ZQ_APP_HOST L"/Panel/",
+        L"http://" ZQ_APP_HOST L"@evil.example/", L"about:<script>x</script>", L"",
+        L"res://ieframe.dll/http_404.htm", L"file:///C:/Panel/x.html"})
+    EXPECT_FALSE(MayIssueCommands(refused, service)) << ToUtf8(refused);
+
+  // Addresses moved by the configuration file move the accepted origin with them.
+  CAppConsts moved([](const std::wstring& key, const std::wstring& def) {
+    return key == L"PollingURL" ? std::wstring(L"https://push.example.net:8443/feed") : def;
+  });
+  EXPECT_TRUE(MayIssueCommands(L"https://push.example.net:8443/other", ServiceAddresses(moved)));
+  EXPECT_FALSE(MayIssueCommands(L"https://push.example.net:8443/other", service));
+}
+
+TEST(CommandOrigin, NavigationErrorText) {
+  EXPECT_EQ(NavigationErrorText(404, L"http://h/p?q=%d%s"),
+            L"Error 404 occurred while navigating to http://h/p?q=%d%s\n");
+  EXPECT_EQ(NavigationErrorText(-2146697211, L"x"),
+            L"Error -2146697211 occurred while navigating to x\n");
+}
+
+}  // namespace
