@@ -136,6 +136,7 @@ TEST(CommandOrigin, OriginsAreSchemeHostAndPort) {
   EXPECT_EQ(origin(L"http://127.0.0.1:8701@evil.example/"), "http evil.example 80");
   EXPECT_EQ(origin(L"http://evil.example\\@127.0.0.1:8701/"), "http evil.example 80");
   EXPECT_EQ(origin(L"http://[::1]:8080/"), "http [::1] 8080");
+  EXPECT_EQ(origin(L"http://example.com:9099/"), "http example.com 9099");
   EXPECT_EQ(origin(L"http://127.0.0.1:8701.evil.example/"), "none");
   for (const wchar_t* none : {L"about:blank", L"stoppostbacks", L"http:///x", L"", L"://h/"})
     EXPECT_EQ(origin(none), "none") << ToUtf8(none);
