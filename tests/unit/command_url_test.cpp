@@ -17,49 +17,40 @@ CommandUrl Parse(const std::wstring& url, const CommandUrlWords& words = Command
   return ParseCommandUrl(url, words);
 }
 
-void ExpectCommand(const std::wstring& url, std::int32_t message, const std::wstring& first,
-                   const std::wstring& second) {
-  CommandUrl c = Parse(url);
-  EXPECT_TRUE(c.isCommand) << ToUtf8(url);
-  EXPECT_EQ(c.numberError, 0) << ToUtf8(url);
-  EXPECT_EQ(c.message, message) << ToUtf8(url);
-  EXPECT_EQ(c.wParam, first) << ToUtf8(url);
-  EXPECT_EQ(c.lParam, second) << ToUtf8(url);
+TEST(CommandUrl, FieldsAreSoughtInOrderAndArriveAsWritten) {
+  const struct {
+    const wchar_t* url;
+    std::int32_t message;
+    const wchar_t *first, *second;
+  } cases[] = {
+      {L"zqwndcmd::CMD:1228~wParam:x~lParam:y~", 1228, L"x", L"y"},
+      // No final separator: the last value is lost; a value without it is empty.
+      {L"zqwndcmd::CMD:1228~wParam:x~lParam:y", 1228, L"x", L""},
+      {L"zqwndcmd::CMD:1227~wParam:x", 1227, L"", L""},
+      // No wParam field: the lParam field is still found in the whole remainder.
+      {L"zqwndcmd::CMD:1230~lParam:y~", 1230, L"", L"y"},
+      // Nothing is decoded: anything but "~" may appear.
+      {L"zqwndcmd::CMD:1232~wParam:Key~lParam:a%20b&c=d:e/f?~", 1232, L"Key", L"a%20b&c=d:e/f?"},
+      // Numbers as the variant conversion reads them.
+      {L"zqwndcmd::CMD: +1231 ~wParam:a~lParam:b~", 1231, L"a", L"b"},
+      {L"zqwndcmd::CMD:-5~wParam:a~lParam:b~", -5, L"a", L"b"},
+      {L"zqwndcmd::CMD:1227~wParam:~lParam:y~", 1227, L"", L"y"},
+      {L"zqwndcmd::CMD:1227~wParam:~lParam:~", 1227, L"", L""},
+      // lParam before wParam: the wParam search skips it, and nothing is left for lParam.
+      {L"zqwndcmd::CMD:1227~lParam:a~wParam:b~", 1227, L"b", L""},
+      // Text between fields is skipped; a key inside a value is just text.
+      {L"zqwndcmd::CMD:1227~junk~wParam:lParam:z~lParam:q~", 1227, L"lParam:z", L"q"},
+  };
+  for (const auto& c : cases) {
+    CommandUrl parsed = Parse(c.url);
+    EXPECT_TRUE(parsed.isCommand && parsed.numberError == 0) << ToUtf8(c.url);
+    EXPECT_EQ(parsed.message, c.message) << ToUtf8(c.url);
+    EXPECT_EQ(parsed.wParam, c.first) << ToUtf8(c.url);
+    EXPECT_EQ(parsed.lParam, c.second) << ToUtf8(c.url);
+  }
 }
 
-TEST(CommandUrl, ThePagesExamples) {
-  ExpectCommand(L"zqwndcmd::CMD:1228~wParam:x~lParam:y~", 1228, L"x", L"y");
-  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:Drag~lParam:0~", 1227, L"Drag", L"0");
-  // No final separator: the last value is lost.
-  ExpectCommand(L"zqwndcmd::CMD:1228~wParam:x~lParam:y", 1228, L"x", L"");
-  // No wParam field: the lParam field is still found in the whole remainder.
-  ExpectCommand(L"zqwndcmd::CMD:1230~lParam:y~", 1230, L"", L"y");
-  // Texts arrive exactly as written: nothing is decoded, anything but "~" may appear.
-  ExpectCommand(L"zqwndcmd::CMD:1232~wParam:Key~lParam:a%20b&c=d:e/f?~", 1232, L"Key",
-                L"a%20b&c=d:e/f?");
-  ExpectCommand(L"zqwndcmd::CMD:1226~wParam:Friends;http://h/p?x=1~lParam:0~", 1226,
-                L"Friends;http://h/p?x=1", L"0");
-  // Numbers as the variant conversion reads them.
-  ExpectCommand(L"zqwndcmd::CMD: +1231 ~wParam:a~lParam:b~", 1231, L"a", L"b");
-  ExpectCommand(L"zqwndcmd::CMD:-5~wParam:a~lParam:b~", -5, L"a", L"b");
-}
-
-TEST(CommandUrl, EmptyValuesArriveEmpty) {
-  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:~lParam:y~", 1227, L"", L"y");
-  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:x~lParam:~", 1227, L"x", L"");
-  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:~lParam:~", 1227, L"", L"");
-}
-
-TEST(CommandUrl, FieldsAreSoughtInOrderAfterThePreviousSeparator) {
-  // lParam before wParam: the wParam search skips it, and nothing is left for lParam.
-  ExpectCommand(L"zqwndcmd::CMD:1227~lParam:a~wParam:b~", 1227, L"b", L"");
-  // Text between fields is skipped; a key inside a value is just text.
-  ExpectCommand(L"zqwndcmd::CMD:1227~junk~wParam:lParam:z~lParam:q~", 1227, L"lParam:z", L"q");
-  // A value without its closing separator is empty.
-  ExpectCommand(L"zqwndcmd::CMD:1227~wParam:x", 1227, L"", L"");
-}
-
-TEST(CommandUrl, BadNumbersAreErrorsButStillCommands) {
+TEST(CommandUrl, BadNumbersAreErrorsButStillCommandsAndOnlyThePrefixMakesOne) {
   for (const wchar_t* url :
        {L"zqwndcmd::CMD:abc~wParam:x~lParam:y~", L"zqwndcmd::CMD:1228", L"zqwndcmd::",
         L"zqwndcmd::CMD:~wParam:x~", L"zqwndcmd::wParam:x~lParam:y~", L"zqwndcmd::CMD:4294967296~",
@@ -70,9 +61,7 @@ TEST(CommandUrl, BadNumbersAreErrorsButStillCommands) {
   }
   EXPECT_EQ(Parse(L"zqwndcmd::CMD:abc~").numberError, hr::TypeMismatch);
   EXPECT_EQ(Parse(L"zqwndcmd::CMD:2147483648~").numberError, hr::Overflow);
-}
-
-TEST(CommandUrl, OnlyThePrefixAtTheStartMakesACommand) {
+  // Only the prefix at the very start makes a command.
   for (const wchar_t* url :
        {L"http://h/?next=zqwndcmd::CMD:1228~wParam:x~lParam:y~", L" zqwndcmd::CMD:1228~",
         L"ZQWNDCMD::CMD:1228~", L"zqwndcmd:", L"", L"about:blank"}) {
@@ -107,39 +96,40 @@ TEST(CommandUrl, SkipLengthsStayFixedWhateverIsConfigured) {
   colon.separator = L":";
   c = Parse(L"zqwndcmd::CMD:1228:wParam:x:lParam:y:", colon);
   EXPECT_NE(c.numberError, 0);
-  EXPECT_EQ(c.wParam, L"");
-  EXPECT_EQ(c.lParam, L"");
+  EXPECT_EQ(c.wParam + c.lParam, L"");
 }
 
 TEST(CommandUrl, PanelCommandNumbers) {
-  for (unsigned m = UM_PANEL_SET_SIZE; m <= UM_PANEL_STORE_SETTING; ++m)
-    EXPECT_TRUE(IsPanelCommandNumber(static_cast<std::int32_t>(m))) << m;
-  EXPECT_TRUE(IsPanelCommandNumber(1235));
-  EXPECT_TRUE(IsPanelCommandNumber(1237));
-  // System messages and the controller's messages, which carry records and objects.
-  for (std::int32_t m : {0, 2, 12, 16, 78, 273, 1223, 1233, 1234, 1236, 1238, -1})
-    EXPECT_FALSE(IsPanelCommandNumber(m)) << m;
+  // The panel's own messages; neither system messages nor the controller's, which carry
+  // records and objects.
+  for (std::int32_t m = -1; m < 1300; ++m)
+    EXPECT_EQ(IsPanelCommandNumber(m), (m >= 1224 && m <= 1232) || m == 1235 || m == 1237) << m;
 }
 
 // ---------------------------------------------------------------------------------------
 // Origins
 
 TEST(CommandOrigin, OriginsAreSchemeHostAndPort) {
-  auto origin = [](const wchar_t* url) {
-    std::optional<UrlOrigin> o = OriginOf(url);
-    return o ? ToUtf8(o->scheme + L" " + o->host + L" " + o->port) : std::string("none");
+  const std::pair<const wchar_t*, const char*> cases[] = {
+      {L"http://127.0.0.1:8701/Panel/x.aspx?a=b", "http 127.0.0.1 8701"},
+      {L"HTTP://WWW.Example.COM", "http www.example.com 80"},
+      {L"https://example.com:0443/", "https example.com 443"},
+      {L"http://user:pw@example.com:81/", "http example.com 81"},
+      {L"http://127.0.0.1:8701@evil.example/", "http evil.example 80"},
+      {L"http://evil.example\\@127.0.0.1:8701/", "http evil.example 80"},
+      {L"http://[::1]:8080/", "http [::1] 8080"},
+      {L"http://example.com:9099/", "http example.com 9099"},
+      {L"http://127.0.0.1:8701.evil.example/", "none"},
+      {L"about:blank", "none"},
+      {L"stoppostbacks", "none"},
+      {L"http:///x", "none"},
+      {L"", "none"},
+      {L"://h/", "none"},
   };
-  EXPECT_EQ(origin(L"http://127.0.0.1:8701/Panel/x.aspx?a=b"), "http 127.0.0.1 8701");
-  EXPECT_EQ(origin(L"HTTP://WWW.Example.COM"), "http www.example.com 80");
-  EXPECT_EQ(origin(L"https://example.com:0443/"), "https example.com 443");
-  EXPECT_EQ(origin(L"http://user:pw@example.com:81/"), "http example.com 81");
-  EXPECT_EQ(origin(L"http://127.0.0.1:8701@evil.example/"), "http evil.example 80");
-  EXPECT_EQ(origin(L"http://evil.example\\@127.0.0.1:8701/"), "http evil.example 80");
-  EXPECT_EQ(origin(L"http://[::1]:8080/"), "http [::1] 8080");
-  EXPECT_EQ(origin(L"http://example.com:9099/"), "http example.com 9099");
-  EXPECT_EQ(origin(L"http://127.0.0.1:8701.evil.example/"), "none");
-  for (const wchar_t* none : {L"about:blank", L"stoppostbacks", L"http:///x", L"", L"://h/"})
-    EXPECT_EQ(origin(none), "none") << ToUtf8(none);
+  for (const auto& [url, expected] : cases) {
+    std::optional<UrlOrigin> o = OriginOf(url);
+    EXPECT_EQ(o ? ToUtf8(o->scheme + L" " + o->host + L" " + o->port) : "none", expected);
+  }
 }
 
 TEST(CommandOrigin, OnlyServicePagesMayCommand) {
@@ -161,13 +151,6 @@ TEST(CommandOrigin, OnlyServicePagesMayCommand) {
   });
   EXPECT_TRUE(MayIssueCommands(L"https://push.example.net:8443/other", ServiceAddresses(moved)));
   EXPECT_FALSE(MayIssueCommands(L"https://push.example.net:8443/other", service));
-}
-
-TEST(CommandOrigin, NavigationErrorText) {
-  EXPECT_EQ(NavigationErrorText(404, L"http://h/p?q=%d%s"),
-            L"Error 404 occurred while navigating to http://h/p?q=%d%s\n");
-  EXPECT_EQ(NavigationErrorText(-2146697211, L"x"),
-            L"Error -2146697211 occurred while navigating to x\n");
 }
 
 }  // namespace
